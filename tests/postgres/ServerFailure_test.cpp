@@ -35,20 +35,81 @@ TEST_F(ServerFailureTest, WhatIsNotThereIsNamed) {
 TEST_F(ServerFailureTest, APasswordThatIsTakenForAHostIsHidden) {
   EXPECT_EQ(OpeningFailure("postgresql://eve:first@hush@/quality"),
             "postgresql://eve@/quality: there is no connection to its server");
+  EXPECT_EQ(
+      OpeningFailure("postgresql://eve:12/hush@/quality?host=" + Environment("ORVSPC_TEST_SERVER")),
+      "postgresql://eve@/quality?host=" + Environment("ORVSPC_TEST_SERVER") +
+          ": there is no connection to its server");
+  EXPECT_EQ(OpeningFailure("postgresql://eve:hush/word@/quality"),
+            "postgresql://eve@/quality: there is no connection to its server");
+}
+
+// libpq quotes what it cannot read.
+TEST_F(ServerFailureTest, AnAddressThatCannotBeReadIsNotQuoted) {
+  struct Row {
+    const char* address;
+    const char* shown;
+  };
+  constexpr Row kRows[] = {
+      {"postgresql://eve:50%off-hush@localhost:1/q", "postgresql://eve@localhost:1/q"},
+      {"postgresql://eve:hush%00@localhost:1/q", "postgresql://eve@localhost:1/q"},
+      {"postgresql://localhost:1/q?password=hu%zzsh", "postgresql://localhost:1/q"},
+      {"postgresql://localhost:1/q?password=a&hush", "postgresql://localhost:1/q"},
+      {"postgresql://eve:a/b?hush@localhost:1/q", "postgresql://eve@localhost:1/q"},
+  };
+  for (const auto& row : kRows) {
+    const auto expected =
+        row.shown + std::string(
+                        ": there is no connection to its server: the address cannot "
+                        "be read; a %, /, ?, & or @ in a name or password is written "
+                        "as %25, %2F, %3F, %26 or %40");
+    EXPECT_EQ(OpeningFailure(row.address), expected);
+    const auto copying = FailureOf([&] { Data().CopyTo(row.address); });
+    EXPECT_EQ(copying, expected);
+  }
+}
+
+TEST_F(ServerFailureTest, ASchemeMayBeInCapitals) {
+  Import(Values(0, 3));
+  auto path = Path();
+  path.replace(0, 10, "PostgreSQL");
+  EXPECT_EQ(QualityDatabase::Open(path).Streams().size(), 1U);
 }
 
 TEST_F(ServerFailureTest, TheProgramPrintsNoPassword) {
   Import(Values(0, 3));
   const auto out = folder_.File("out");
-  for (const char* command : {"chart --part nobody", "list nonsense", "chart --graph1 nonsense",
-                              "import /nowhere.csv", "chart --max 5", "set time_zone nonsense"}) {
-    const auto line = "'" ORVSPC_PROGRAM "' " + std::string(command) + " --db '" +
-                      As("postgres:hush") + "' >'" + out + "' 2>&1";
+  const auto check = [&](const std::string& words) {
+    const auto line = "'" ORVSPC_PROGRAM "' " + words + " >'" + out + "' 2>&1";
     [[maybe_unused]] const int status = std::system(line.c_str());
     std::ifstream file(out);
     const std::string text{std::istreambuf_iterator<char>(file), {}};
-    EXPECT_NE(text, "") << command;
+    EXPECT_NE(text, "") << words;
     EXPECT_EQ(text.find("hush"), text.npos) << text;
+    EXPECT_EQ(text.find("zzsh"), text.npos) << text;
+  };
+  for (const char* command : {"chart --part nobody", "list nonsense", "chart --graph1 nonsense",
+                              "import /nowhere.csv", "chart --max 5", "set time_zone nonsense"}) {
+    check(std::string(command) + " --db '" + As("postgres:hush") + "'");
+  }
+  // Whatever is wrong with the address, and wherever it is given.
+  for (const char* address :
+       {"postgresql://eve:50%off-hush@localhost:1/q", "postgresql://eve:a/hush@localhost:1/q",
+        "postgresql://eve:hush/a@localhost:1/q", "postgresql://eve:a?hush@localhost:1/q",
+        "postgresql://localhost:1/q?password=hu%zzsh", "POSTGRESQL://eve:hush@localhost:1/q",
+        "POSTGRES://localhost/q?password=hush", "host=localhost user=eve password=hush",
+        "host=/run password=hush/word", "host=localhost password = '\\''a hush'\\''"}) {
+    const auto word = "'" + std::string(address) + "'";
+    check(word);
+    check("list parts --db " + word);
+    check("list --db=" + word);
+    check("list " + word);
+    check("list parts " + word + " --db q.db");
+    check("list --max=" + word + " --db q.db");
+    check("chart --since " + word + " --db '" + Path() + "'");
+    check("chart --part " + word + " --db '" + Path() + "'");
+    check("import " + word + " --db '" + Path() + "'");
+    check("copy --db '" + Path() + "' --to " + word);
+    check("chart --db '" + Path() + "' -o " + word + ".nonsense");
   }
 }
 

@@ -9,6 +9,7 @@ namespace {
 TEST(Address, ServersHaveTheSchemesOfPostgreSQL) {
   EXPECT_TRUE(IsAddress("postgresql:///quality"));
   EXPECT_TRUE(IsAddress("postgres://host/quality"));
+  EXPECT_TRUE(IsAddress("PostgreSQL://host/quality"));
   for (const char* path : {"q.db", "postgresql:/q.db", "./postgresql://q", "http://host/q", ""}) {
     EXPECT_FALSE(IsAddress(path)) << path;
   }
@@ -28,11 +29,28 @@ TEST(Address, IsShownWithoutItsPasswords) {
       {"postgresql://eve@host/q", "postgresql://eve@host/q"},
       {"postgresql://:secret@/q", "postgresql://@/q"},
       {"postgresql://host/q?password=secret", "postgresql://host/q"},
-      {"postgresql://host/q?user=eve&password=secret&port=1",
+      {"postgresql://host/q?user=eve&port=1&password=secret",
        "postgresql://host/q?user=eve&port=1"},
-      {"postgresql://host/q?p%61ssword=secret&sslpassword=secret&port=1",
+      {"postgresql://host/q?port=1&p%61ssword=secret&sslpassword=secret",
        "postgresql://host/q?port=1"},
       {"postgresql://eve:secret@", "postgresql://eve@"},
+      // Not written as they should be.
+      {"postgresql://host/q?user=eve&password=sec&ret&port=1", "postgresql://host/q?user=eve"},
+      {"postgresql://eve:50%off-secret@host/q", "postgresql://eve@host/q"},
+      {"postgresql://eve:se/cret@host/q", "postgresql://eve@host/q"},
+      {"postgresql://eve:se?cret@host/q?port=1", "postgresql://eve@host/q?port=1"},
+      {"postgresql://eve:se?a=b&cret@host/q", "postgresql://eve@host/q"},
+      {"postgresql://eve:a?password=secret@host/q", "postgresql://eve"},
+      {"postgresql://host:5432/q?password=se@cret", "postgresql://host"},
+      {"postgresql://host/q?password=se@cret", "postgresql://host/q"},
+      {"postgresql://eve:first@host/q?password=se@cret", "postgresql://eve"},
+      {"postgresql://password=secret", "postgresql://"},
+      {"POSTGRESQL://eve:secret@host/q", "POSTGRESQL://eve@host/q"},
+      {"Postgres://host/q?PassWord=secret", "Postgres://host/q"},
+      {"host=h user=eve password=secret port=1", "host=h user=eve password=..."},
+      {"host=h password = 'se cret'", "host=h password =..."},
+      {"password=secret", "password=..."},
+      {"host=h port=1", "host=h port=1"},
   };
   for (const auto& row : kRows) EXPECT_EQ(WithoutPasswords(row.address), row.shown);
 }
