@@ -1,4 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
+#include <filesystem>
+#include <set>
+
+#include "engine/schema/schema.h"
 #include "tests/postgres/server_fixture.h"
 
 // What fails on a server says why in one line, leaves nothing half stored, and shows no password.
@@ -14,6 +18,7 @@ TEST_F(ServerFailureTest, WhatIsNotThereIsNamed) {
                           0),
             0U)
       << refused;
+  EXPECT_NE(refused.find("(on socket \"/nowhere/.s.PGSQL.5432\")"), refused.npos) << refused;
   EXPECT_NE(OpeningFailure("postgresql://127.0.0.1:1/quality?password=hush")
                 .find("there is no connection to its server: "),
             std::string::npos);
@@ -27,20 +32,24 @@ TEST_F(ServerFailureTest, WhatIsNotThereIsNamed) {
     EXPECT_NE(OpeningFailure(no_schema, create).find("names no schema that is there"),
               std::string::npos);
   }
-  EXPECT_NE(OpeningFailure("postgresql://eve:hush@/quality?nonsense=1")
-                .find("there is no connection to its server"),
-            std::string::npos);
+  EXPECT_EQ(OpeningFailure("postgresql://eve:hush@/quality?nonsense=1"),
+            "postgresql://eve@/quality?nonsense=1: there is no connection to its server: the "
+            "address cannot be read: invalid URI query parameter: \"nonsense\"");
 }
 
 TEST_F(ServerFailureTest, APasswordThatIsTakenForAHostIsHidden) {
+  const std::string reason =
+      ": there is no connection to its server; a %, /, ?, & or @ in a name or password is written "
+      "as %25, %2F, %3F, %26 or %40";
   EXPECT_EQ(OpeningFailure("postgresql://eve:first@hush@/quality"),
-            "postgresql://eve@/quality: there is no connection to its server");
+            "postgresql://eve@/quality" + reason);
+  EXPECT_EQ(OpeningFailure("postgresql:///quality?host=there%40here&password=hush"),
+            "postgresql:///quality?host=there%40here" + reason);
   EXPECT_EQ(
       OpeningFailure("postgresql://eve:12/hush@/quality?host=" + Environment("ORVSPC_TEST_SERVER")),
-      "postgresql://eve@/quality?host=" + Environment("ORVSPC_TEST_SERVER") +
-          ": there is no connection to its server");
+      "postgresql://eve@/quality?host=" + Environment("ORVSPC_TEST_SERVER") + reason);
   EXPECT_EQ(OpeningFailure("postgresql://eve:hush/word@/quality"),
-            "postgresql://eve@/quality: there is no connection to its server");
+            "postgresql://eve@/quality" + reason);
 }
 
 // libpq quotes what it cannot read.
@@ -66,6 +75,46 @@ TEST_F(ServerFailureTest, AnAddressThatCannotBeReadIsNotQuoted) {
     const auto copying = FailureOf([&] { Data().CopyTo(row.address); });
     EXPECT_EQ(copying, expected);
   }
+}
+
+// It is neither shown whole nor made a file.
+TEST_F(ServerFailureTest, AMistypedSchemeIsRefusedAsOne) {
+  Import(Values(0, 3));
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(folder_.File(""));
+  WriteFile("some.csv", Values(0, 3));
+  const auto files = [] {
+    std::set<std::filesystem::path> names;
+    for (const auto& each : std::filesystem::directory_iterator(".")) names.insert(each.path());
+    return names;
+  };
+  const auto files_before = files();
+  struct Row {
+    const char* address;
+    const char* shown;
+  };
+  constexpr Row kRows[] = {
+      {"postgressql://eve:hush@localhost/q", "postgressql://eve@localhost/q"},
+      {"postgre:///q?password=hush", "postgre:///q"},
+      {"postgresql:/eve:hush@localhost", "postgresql:/eve@localhost"},
+      {"postgresql:eve:hush@localhost", "postgresql:eve@localhost"},
+      {"jdbc:postgresql://eve:hush@localhost/q", "jdbc:postgresql://eve@localhost/q"},
+      {" postgresql://eve:hush@localhost/q", " postgresql://eve@localhost/q"},
+  };
+  for (const auto& row : kRows) {
+    const auto expected = std::string(row.shown) +
+                          ": there is no such file, and an address of a database begins with "
+                          "postgresql:// or postgres://; a file of that name has ./ before it";
+    EXPECT_EQ(OpeningFailure(row.address), expected);
+    EXPECT_EQ(OpeningFailure(row.address, true), expected);
+    EXPECT_EQ(FailureOf([&] {
+                QualityDatabase::ImportInto(row.address, "some.csv", ImportKind::Values);
+              }),
+              expected);
+    EXPECT_EQ(FailureOf([&] { Data().CopyTo(row.address); }), expected);
+  }
+  EXPECT_EQ(files(), files_before);
+  std::filesystem::current_path(before);
 }
 
 TEST_F(ServerFailureTest, ASchemeMayBeInCapitals) {
@@ -98,6 +147,9 @@ TEST_F(ServerFailureTest, TheProgramPrintsNoPassword) {
        {"postgresql://eve:50%off-hush@localhost:1/q", "postgresql://eve:a/hush@localhost:1/q",
         "postgresql://eve:hush/a@localhost:1/q", "postgresql://eve:a?hush@localhost:1/q",
         "postgresql://localhost:1/q?password=hu%zzsh", "POSTGRESQL://eve:hush@localhost:1/q",
+        "postgressql://eve:hush@h/q", "postgre://eve:a=hush@h/q", "postgresql:/eve:hush@h",
+        "jdbc:postgresql://eve:hush@h/q?x=y", " postgresql://eve:hush@h/q", "eve:hush@h/q",
+        "--postgresql://eve:hush@h/q", "--postgresql://eve:hush=a@h/q", "-postgresql://eve:hush@h",
         "POSTGRES://localhost/q?password=hush", "host=localhost user=eve password=hush",
         "host=/run password=hush/word", "host=localhost password = '\\''a hush'\\''"}) {
     const auto word = "'" + std::string(address) + "'";
@@ -210,7 +262,48 @@ TEST_F(ServerFailureTest, ARecorderStoresValuesAndNoLimits) {
             "");
   EXPECT_EQ(store("type,time,name,process,acc\ndowntime,2024-02-01,Jam,P,A1\n", ImportKind::Events),
             "");
+  EXPECT_EQ(store("process,time,state,type\nP,2024-02-01,Setup,idle\n", ImportKind::States), "");
+  EXPECT_EQ(store("process,time,state,type\nP,2024-02-02,Setup,idle\n", ImportKind::States), "");
   EXPECT_EQ(Stored(), 1004U);
+  // What recording needs in the tables that each program keeps for itself, and no more than that.
+  const auto as_press = [&](const std::string& sql) -> std::string {
+    try {
+      OpenAnother(As("press7"))->Execute(sql);
+    } catch (const SqlError& error) {
+      return error.what();
+    }
+    return "";
+  };
+  ChangeOptions why;
+  why.reason = "a slip of the hand";
+  EXPECT_EQ(FailureOf([&] { press.ChangeFlag({1}, {}, sfDisabled, why); }), "");
+  EXPECT_EQ(as_press("UPDATE comment SET note = 'later'"), "");
+  EXPECT_EQ(as_press("DELETE FROM comment"), "");
+  for (const char* sql :
+       {"INSERT INTO batch(id, kind, source, lines, records, state, entry) "
+        "VALUES(1, 'values', 'a.csv', 1, 1, 'stored', 1); UPDATE batch SET state = 'undone'",
+        "INSERT INTO client_key(key, fingerprint, entry, made) VALUES('k', 'f', 1, 1); "
+        "UPDATE client_key SET subgroup = 1; DELETE FROM client_key",
+        "INSERT INTO label_counter(part, process, last) VALUES(1, 1, 1); "
+        "UPDATE label_counter SET last = 2",
+        "INSERT INTO alarm_mark(stream, time, subgroup, limit_row, rules) VALUES(1, 1, 1, 0, ''); "
+        "UPDATE alarm_mark SET time = 2; DELETE FROM alarm_mark",
+        "INSERT INTO alarm(event, stream, graph, rule, first_subgroup, last_subgroup, points, "
+        "state, "
+        "detected) VALUES(1, 1, 1, 1, 1, 1, 1, 'open', 1); UPDATE alarm SET state = 'closed'; "
+        "UPDATE event SET flag = flag",
+        "INSERT INTO outbox(id, event, revision, made, message) VALUES(1, 1, 0, 1, ''); "
+        "INSERT INTO delivery(outbox, hook, state, tries, next) VALUES(1, 'h', 'waiting', 0, 0); "
+        "UPDATE delivery SET state = 'done'; DELETE FROM delivery; DELETE FROM outbox"}) {
+    EXPECT_EQ(as_press(sql), "");
+  }
+  for (const char* sql :
+       {"UPDATE log SET who = 'nobody'", "DELETE FROM log", "UPDATE identity SET uuid = ''",
+        "DELETE FROM batch", "DELETE FROM alarm", "DELETE FROM event",
+        "UPDATE control_limit SET mean = 0",
+        "INSERT INTO phase(id, start, name, who, made) VALUES(1, 1, 'a', 'b', 1)"}) {
+    EXPECT_NE(as_press(sql).find("its role may not do this"), std::string::npos) << sql;
+  }
   const auto limits = store("part,test,usl,lsl\nA,T,9,1\n", ImportKind::Limits);
   EXPECT_NE(limits.find("its role may not do this: permission denied for table spec_limit"),
             std::string::npos)
@@ -222,6 +315,44 @@ TEST_F(ServerFailureTest, ARecorderStoresValuesAndNoLimits) {
   Psql(
       "DROP OWNED BY orvspc_recorder, orvspc_reader, press7; "
       "DROP ROLE orvspc_recorder, orvspc_reader, press7");
+}
+
+TEST_F(ServerFailureTest, AnOlderDatabaseThatMayNotBeBroughtForwardSaysSo) {
+  Import(Values(0, 3));
+  db_.reset();
+  Psql(
+      "DROP ROLE IF EXISTS reader, recorder; CREATE ROLE reader LOGIN; CREATE ROLE recorder LOGIN; "
+      "GRANT USAGE ON SCHEMA " +
+      Schema() +
+      " TO reader, recorder; GRANT SELECT ON ALL TABLES IN "
+      "SCHEMA " +
+      Schema() +
+      " TO reader, recorder; GRANT INSERT, UPDATE, DELETE ON ALL TABLES IN "
+      "SCHEMA " +
+      Schema() + " TO recorder");
+  const auto set_version = [&](int by) {
+    Psql("UPDATE " + Schema() + ".orvspc_mark SET version = version + " + std::to_string(by));
+  };
+  set_version(-1);
+  const auto reason = ": was made by an older release (schema " +
+                      std::to_string(schema::kSchemaVersion - 1) +
+                      ") and may not be written to, so it cannot be brought forward";
+  WriteFile(folder_.File("more.csv"), Values(3, 3));
+  for (const auto& address :
+       {As("reader"), As("recorder"), Path() + "%20-cdefault_transaction_read_only%3Don"}) {
+    for (const bool create : {false, true}) {
+      EXPECT_EQ(OpeningFailure(address, create), address + reason);
+    }
+  }
+  for (const auto* role : {"reader", "recorder"}) {
+    EXPECT_EQ(FailureOf([&] {
+                QualityDatabase::ImportInto(As(role), folder_.File("more.csv"), ImportKind::Values);
+              }),
+              As(role) + reason);
+  }
+  set_version(1);
+  EXPECT_EQ(OpeningFailure(As("reader")), "");
+  Psql("DROP OWNED BY reader, recorder; DROP ROLE reader, recorder");
 }
 
 TEST_F(ServerFailureTest, WhatTakesNoWritingIsReadAllTheSame) {
@@ -259,7 +390,7 @@ TEST_F(ServerFailureTest, AWriterThatWaitsTooLongSaysSo) {
   const ImportOptions options{.patience = std::chrono::milliseconds(200)};
   const auto failure = Checked(
       FailureOf([&] { ImportCsv(folder_.File("more.csv"), Db(), ImportKind::Values, options); }));
-  EXPECT_EQ(Reason(failure), "is locked by another program");
+  EXPECT_EQ(Reason(failure), "another program has been writing for 200 ms; try again");
   EXPECT_EQ(Stored(), 3U);
 }
 
@@ -281,7 +412,7 @@ TEST_F(ServerFailureTest, WritersOfTheSameTablesTakeTurnsWhateverTheirFirstSchem
       const Transaction other(*writers[static_cast<std::size_t>(1 - i)], TransactionKind::Write);
       ADD_FAILURE() << "both write";
     } catch (const SqlError& error) {
-      EXPECT_EQ(error.Which(), SqlError::Kind::Locked) << error.what();
+      EXPECT_EQ(error.Which(), SqlError::Kind::Busy) << error.what();
     }
   }
   for (const int i : {0, 1}) Psql("DROP SCHEMA " + schema_of(i));
@@ -369,6 +500,34 @@ TEST_F(ServerFailureTest, AStatementThatNobodyStepsFailsNothingElse) {
   EXPECT_EQ(Data().Items(ItemKind::Part).size(), 2U);
 }
 
+// The server rolls back, whatever came before or after.
+TEST_F(ServerFailureTest, AWritingWithAStatementThatFailedUnseenIsNotCommitted) {
+  Db();
+  const auto connection = OpenAnother(Path());
+  for (const bool is_answered : {false, true}) {
+    {
+      Transaction writing(*connection, TransactionKind::Write);
+      Query(*connection, "INSERT INTO part(id, name) VALUES(1, 'A')").Run();
+      {
+        Query dropped(*connection, "SELECT 1 / ?1 FROM part", 0);
+        dropped.Send();
+      }
+      try {
+        if (is_answered) Query(*connection, "SELECT count(*) FROM part").RunForInt();
+        writing.Commit();
+        ADD_FAILURE() << "committed";
+      } catch (const SqlError& error) {
+        EXPECT_EQ(error.Which(), SqlError::Kind::Other) << error.what();
+      }
+    }
+    EXPECT_EQ(Data().Items(ItemKind::Part).size(), 0U);
+  }
+  Transaction writing(*connection, TransactionKind::Write);
+  Query(*connection, "INSERT INTO part(id, name) VALUES(1, 'A')").Run();
+  writing.Commit();
+  EXPECT_EQ(Data().Items(ItemKind::Part).size(), 1U);
+}
+
 // By what the server itself reports.
 TEST_F(ServerFailureTest, StatesOfTheServerBecomeKinds) {
   Db();
@@ -385,7 +544,7 @@ TEST_F(ServerFailureTest, StatesOfTheServerBecomeKinds) {
       {"40P01", SqlError::Kind::Locked, "is locked by another program"},
       {"23505", SqlError::Kind::Constraint, "said"},
       {"XX001", SqlError::Kind::Damaged, "is damaged: said"},
-      {"42501", SqlError::Kind::Other, "its role may not do this: said"},
+      {"42501", SqlError::Kind::NoRight, "its role may not do this: said"},
       {"53200", SqlError::Kind::Other, "its server has no memory left: said"},
       {"57014", SqlError::Kind::Other, "its server stopped the statement: said"},
       {"22012", SqlError::Kind::Other, "said"},

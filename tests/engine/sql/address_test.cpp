@@ -51,8 +51,49 @@ TEST(Address, IsShownWithoutItsPasswords) {
       {"host=h password = 'se cret'", "host=h password =..."},
       {"password=secret", "password=..."},
       {"host=h port=1", "host=h port=1"},
+      // Not with the scheme that it should have.
+      {"postgressql://eve:secret@host/q", "postgressql://eve@host/q"},
+      {"postgre://eve:secret@host/q?a=b", "postgre://eve@host/q?a=b"},
+      {"postgresql:/eve:secret@host", "postgresql:/eve@host"},
+      {"postgresql:eve:secret@host/q", "postgresql:eve@host/q"},
+      {"postgresql//eve:se/cret@host/q", "postgresql//eve@host/q"},
+      {"postgresql;//eve:secret@host/q", "postgresql;//eve@host/q"},
+      {"postgre sql://eve:secret@host/q", "postgre sql@host/q"},
+      {"jdbc:postgresql://eve:secret@host/q", "jdbc:postgresql://eve@host/q"},
+      {" postgresql://eve:secret@host/q", " postgresql://eve@host/q"},
+      {"--postgresql://eve:secret@host/q", "--postgresql://eve@host/q"},
+      {"db=postgresql://eve:secret@host/q", "db=postgresql://eve@host/q"},
+      {"mysql://eve:secret@host/q", "mysql://eve@host/q"},
+      {"http://host/q?password=secret", "http://host/q"},
+      {"//eve:secret@host/q", "//eve@host/q"},
+      {"eve:secret@host/q", "eve@host/q"},
+      {"eve:se/cret@host/q", "eve@host/q"},
+      // Paths of files.
+      {"/data/a:b@c.db", "/data/a:b@c.db"},
+      {"C:/data/a@b.db", "C:/data/a@b.db"},
+      {"C:\\data\\a@b/c.db", "C:\\data\\a@b/c.db"},
+      {"data/a:b@c/q.db", "data/a:b@c/q.db"},
+      {"postgres.db", "postgres.db"},
+      {"", ""},
+      {"--", "--"},
+      {":", ":"},
   };
   for (const auto& row : kRows) EXPECT_EQ(WithoutPasswords(row.address), row.shown);
+}
+
+TEST(Address, IsMistypedWithAnotherScheme) {
+  for (const char* text :
+       {"postgressql://u@h/q", "postgre://h/q", "postgresql:/u@h", "postgresql:h/q",
+        "postgresql//h/q", "jdbc:postgresql://h/q", " postgresql://h/q", "-postgresql://h/q",
+        "mysql://h/q", "POSTGRESSQL:/h"}) {
+    EXPECT_TRUE(IsMistyped(text)) << text;
+  }
+  for (const char* text :
+       {"postgresql:///q", "Postgres://h/q", "q.db", "postgres.db", "postgresql/q.db", "file:q.db",
+        "file:/tmp/q.db", "C:/q.db", "C://q.db", "//share/q.db", "./postgresql:/q.db", "a/b://c",
+        "eve:secret@host/q", ":memory:", "", "--", "/"}) {
+    EXPECT_FALSE(IsMistyped(text)) << text;
+  }
 }
 
 TEST(Address, IsRefusedWhereNoServerIsBuiltIn) {
